@@ -1,0 +1,370 @@
+// The shared archive's server side on a throwaway PostgreSQL cluster (FROSTEL_TEST_PG): the
+// address, the migrations, what a client login may not do, sign-in locking and the chain
+// under concurrent writers.
+#include <gtest/gtest.h>
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <atomic>
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "archive/audit_chain.h"
+#include "archive/pg_address.h"
+#include "archive/pg_connection.h"
+#include "archive/pg_schema.h"
+
+namespace frostel::archive {
+namespace {
+
+TEST(PgAddress, ReadsLibpqUrisAndNeverShowsThePassword) {
+    std::string why;
+    const auto full = parse_pg_uri(
+        "postgresql://ann%40lab:s%3Acr%2Ft@db.example:6543/frost%20el?sslmode=require", why);
+    ASSERT_TRUE(full) << why;
+    EXPECT_EQ(full->user, "ann@lab");
+    EXPECT_EQ(full->password, "s:cr/t");
+    EXPECT_EQ(full->host, "db.example");
+    EXPECT_EQ(full->port, 6543);
+    EXPECT_EQ(full->database, "frost el");
+    ASSERT_EQ(full->options.size(), 1u);
+    EXPECT_EQ(full->options[0].second, "require");
+    EXPECT_EQ(full->shown, "postgresql://ann%40lab@db.example:6543/frost%20el?sslmode=require");
+
+    const auto socket = parse_pg_uri("postgres:///archive?host=/run/pg&port=5433", why);
+    ASSERT_TRUE(socket) << why;
+    EXPECT_EQ(socket->host, "/run/pg");
+    EXPECT_EQ(socket->port, 5433);
+    EXPECT_EQ(socket->user, "");
+    EXPECT_FALSE(socket->password) << "libpq's PGPASSWORD and ~/.pgpass apply";
+    const auto ipv6 = parse_pg_uri("postgresql://[::1]:5432/a", why);
+    ASSERT_TRUE(ipv6) << why;
+    EXPECT_EQ(ipv6->host, "::1");
+
+    for (const char* refused : {
+             "mysql://u@h/db",
+             "postgresql://u:hunter2secret@h",
+             "postgresql://u:hunter2secret@h:99999/db",
+             "postgresql://u:hunter2secret@h/db?colour=blue",
+             "postgresql://u:hunter2secret@h/d%zzb",
+             "postgresql://u@h/db?password=hunter2secret&port=x",
+         }) {
+        why.clear();
+        EXPECT_FALSE(parse_pg_uri(refused, why)) << refused;
+        EXPECT_FALSE(why.empty()) << refused;
+        EXPECT_EQ(why.find("hunter2secret"), std::string::npos) << why;
+    }
+    EXPECT_TRUE(looks_like_pg_uri("postgresql://h/db"));
+    EXPECT_FALSE(looks_like_pg_uri("/data/archive.sqlite"));
+}
+
+// One connection of its own, removed with it.
+class Connection {
+  public:
+    Connection(const PgAddress& address, const QString& name) : name_(name) {
+        QString error;
+        db_ = connect_pg(address, name, error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    ~Connection() {
+        db_->close();
+        db_.reset();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    QSqlDatabase& db() { return *db_; }
+
+    // The statement's SQLSTATE, or "" when it ran.
+    std::string state_of(const QString& statement, const QVariantList& values = {}) {
+        QSqlQuery query(*db_);
+        // Qt prepares with SQL's PREPARE, which takes no statement but a query or a change.
+        bool ran = false;
+        if (values.isEmpty()) {
+            ran = query.exec(statement);
+        } else {
+            query.prepare(statement);
+            for (const QVariant& value : values) {
+                query.addBindValue(value);
+            }
+            ran = query.exec();
+        }
+        return ran ? std::string() : query.lastError().nativeErrorCode().toStdString();
+    }
+
+    // The first column of the first row, failing the test when the statement fails.
+    QVariant value_of(const QString& statement, const QVariantList& values = {}) {
+        QSqlQuery query(*db_);
+        query.prepare(statement);
+        for (const QVariant& value : values) {
+            query.addBindValue(value);
+        }
+        const bool ran = query.exec() && query.next();
+        EXPECT_TRUE(ran) << statement.toStdString() << ": "
+                         << query.lastError().text().toStdString();
+        return ran ? query.value(0) : QVariant();
+    }
+
+  private:
+    QString name_;
+    std::optional<QSqlDatabase> db_;
+};
+
+// Each test on a database of its own, migrated by the cluster's superuser.
+class PgServer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* url = std::getenv("FROSTEL_TEST_PG");
+        if (url == nullptr) {
+            GTEST_SKIP() << "FROSTEL_TEST_PG names no test server";
+        }
+        std::string why;
+        const auto server = parse_pg_uri(url, why);
+        ASSERT_TRUE(server) << why;
+        superuser_ = *server;
+        database_ = QStringLiteral("frostel_%1")
+                        .arg(QString::fromUtf8(
+                                 ::testing::UnitTest::GetInstance()->current_test_info()->name())
+                                 .toLower());
+        {
+            Connection maintenance(superuser_, QStringLiteral("maintenance"));
+            ASSERT_EQ(maintenance.state_of(
+                          QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(database_)),
+                      "");
+            ASSERT_EQ(maintenance.state_of(QStringLiteral("CREATE DATABASE %1").arg(database_)),
+                      "");
+        }
+        superuser_.database = database_.toStdString();
+        owner_ = std::make_unique<Connection>(superuser_, QStringLiteral("owner"));
+        const PgMigration migration = migrate_pg_schema(owner_->db());
+        ASSERT_TRUE(migration.error.isEmpty()) << migration.error.toStdString();
+        EXPECT_EQ(migration.from, 0);
+        EXPECT_EQ(migration.to, pg_schema_version());
+    }
+
+    void TearDown() override { owner_.reset(); }
+
+    // A site's client login, made as a site's administrator would.
+    PgAddress client_login(const char* name) {
+        const QString role = QString::fromLatin1(name);
+        EXPECT_EQ(owner_->state_of(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role)), "");
+        EXPECT_EQ(owner_->state_of(QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD 'not-used-here'"
+                                                  " IN ROLE frostel_client")
+                                       .arg(role)),
+                  "");
+        PgAddress login = superuser_;
+        login.user = name;
+        return login;
+    }
+
+    PgAddress superuser_;
+    QString database_;
+    std::unique_ptr<Connection> owner_;
+};
+
+TEST_F(PgServer, MigratingAgainChangesNothingAndANewerSchemaIsRefused) {
+    const QString catalogue = QStringLiteral(
+        "SELECT md5(string_agg(pg_get_functiondef(p.oid), '' ORDER BY p.oid::regprocedure::text))"
+        " || (SELECT count(*) FROM pg_tables WHERE schemaname = 'public')"
+        " FROM pg_proc p WHERE p.pronamespace = 'public'::regnamespace AND p.prokind = 'f'"
+        " AND p.proname NOT IN (SELECT proname FROM pg_proc q JOIN pg_depend d"
+        "  ON d.objid = q.oid AND d.deptype = 'e')");
+    const QVariant before = owner_->value_of(catalogue);
+    const PgMigration again = migrate_pg_schema(owner_->db());
+    EXPECT_TRUE(again.error.isEmpty()) << again.error.toStdString();
+    EXPECT_EQ(again.from, pg_schema_version());
+    EXPECT_EQ(again.to, pg_schema_version());
+    EXPECT_EQ(owner_->value_of(catalogue), before);
+    EXPECT_TRUE(check_pg_schema(owner_->db()).isEmpty());
+
+    const int newer = pg_schema_version() + 1;
+    ASSERT_EQ(owner_->state_of(QStringLiteral("UPDATE schema_version SET version = %1").arg(newer)),
+              "");
+    const QString refusal =
+        QStringLiteral("the shared archive's schema is version %1; this program knows up to %2")
+            .arg(newer)
+            .arg(pg_schema_version());
+    EXPECT_EQ(check_pg_schema(owner_->db()), refusal);
+    EXPECT_EQ(migrate_pg_schema(owner_->db()).error, refusal);
+    EXPECT_EQ(owner_->value_of(QStringLiteral("SELECT version FROM schema_version")), newer);
+}
+
+TEST_F(PgServer, AClientLoginReadsAndCallsButCannotWrite) {
+    Connection client(client_login("ward_pc"), QStringLiteral("client"));
+    QSqlQuery tables(owner_->db());
+    ASSERT_TRUE(tables.exec(
+        QStringLiteral("SELECT c.relname, a.attname FROM pg_class c JOIN pg_attribute a"
+                       " ON a.attrelid = c.oid AND a.attnum = 1"
+                       " WHERE c.relnamespace = 'public'::regnamespace AND c.relkind = 'r'")));
+    int checked = 0;
+    while (tables.next()) {
+        const QString table = tables.value(0).toString();
+        const QString column = tables.value(1).toString();
+        SCOPED_TRACE(table.toStdString());
+        EXPECT_EQ(client.state_of(QStringLiteral("UPDATE %1 SET %2 = %2").arg(table, column)),
+                  "42501");
+        EXPECT_EQ(client.state_of(QStringLiteral("DELETE FROM %1").arg(table)), "42501");
+        EXPECT_EQ(client.state_of(QStringLiteral("TRUNCATE %1").arg(table)), "42501");
+        ++checked;
+    }
+    EXPECT_GE(checked, 9);
+    for (const char* table : {"sessions", "audit_events", "audit_issued", "people"}) {
+        EXPECT_EQ(client.state_of(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)),
+                  "42501")
+            << table;
+    }
+    EXPECT_EQ(client.state_of(QStringLiteral("SELECT password_hash FROM people")), "42501");
+    EXPECT_EQ(client.state_of(QStringLiteral("SELECT chain_event('x', '', '', 'signed', '', '',"
+                                             " '', '')")),
+              "42501");
+    EXPECT_EQ(client.state_of(QStringLiteral("SELECT count(*) FROM missions")), "");
+    // Nobody signed in: the functions write nothing.
+    EXPECT_EQ(client.state_of(QStringLiteral("SELECT append_event('verified', 'record:1', '',"
+                                             " 'INTACT', '')")),
+              "28000");
+    EXPECT_EQ(client.state_of(QStringLiteral("SELECT open_os_session('ann', 'Ann', 'pc-1')")), "");
+    EXPECT_EQ(client.state_of(QStringLiteral("SELECT append_event('signed', 'record:1', '', 'x',"
+                                             " '')")),
+              "42501")
+        << "a signature goes through its own checks";
+    EXPECT_EQ(client.value_of(QStringLiteral("SELECT append_event('verified', 'record:1', '',"
+                                             " 'INTACT', '')")),
+              1);
+    EXPECT_EQ(client.value_of(QStringLiteral("SELECT user_id || ' ' || workstation"
+                                             " FROM audit_events")),
+              "os:ann pc-1");
+}
+
+TEST_F(PgServer, FiveWrongPasswordsLockTheAccountWithOneLockEvent) {
+    Connection client(client_login("depot_pc"), QStringLiteral("client"));
+    EXPECT_EQ(client.value_of(QStringLiteral("SELECT outcome FROM init_accounts(?, ?, ?, ?)"),
+                              {"mara", "Mara Lind", "correct horse 1", "pc-2"}),
+              "done");
+    EXPECT_EQ(client.state_of(QStringLiteral("SELECT open_os_session('ann', 'Ann', 'pc-1')")),
+              "28000")
+        << "with accounts on nobody works as the operating-system user";
+    const QString sign_in = QStringLiteral("SELECT outcome FROM sign_in(?, ?, 'pc-2')");
+    for (int attempt = 1; attempt <= 5; ++attempt) {
+        EXPECT_EQ(client.value_of(sign_in, {"mara", "wrong password"}), "refused") << attempt;
+    }
+    EXPECT_EQ(client.value_of(sign_in, {"mara", "correct horse 1"}), "refused");
+    const auto count = [&](const char* action) {
+        return client
+            .value_of(QStringLiteral("SELECT count(*) FROM audit_events WHERE action = ?"),
+                      {action})
+            .toInt();
+    };
+    EXPECT_EQ(count("account-locked"), 1);
+    EXPECT_EQ(count("sign-in-refused"), 6);
+    EXPECT_EQ(count("sign-in"), 0);
+    EXPECT_EQ(client.value_of(QStringLiteral("SELECT reason FROM audit_events"
+                                             " WHERE action = 'account-locked'")),
+              "5 wrong passwords in a row");
+    EXPECT_EQ(client.value_of(QStringLiteral("SELECT locked FROM people WHERE id = 'mara'")), 1);
+}
+
+// Appends `count` events through the functions on a connection of its own.
+void append_events(const PgAddress& address, int writer, int count, std::atomic<int>& failures) {
+    Connection connection(address, QStringLiteral("writer-%1").arg(writer));
+    if (!connection
+             .state_of(
+                 QStringLiteral("SELECT open_os_session(?, 'Writer', ?)"),
+                 {QStringLiteral("writer%1").arg(writer), QStringLiteral("pc-%1").arg(writer)})
+             .empty()) {
+        ++failures;
+        return;
+    }
+    for (int n = 0; n < count; ++n) {
+        // Every character the chain's text escapes, and some that it keeps as they are.
+        const QString value = QStringLiteral("CSV\nZürich\\%1\t%2").arg(writer).arg(n);
+        if (!connection
+                 .state_of(QStringLiteral("SELECT append_event('file-written', ?, '', ?, '')"),
+                           {QStringLiteral("file:/tmp/ä\t%1.csv").arg(n), value})
+                 .empty()) {
+            ++failures;
+        }
+    }
+}
+
+void set_zone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+struct ReadChain {
+    std::optional<BrokenAt> broken;
+    std::int64_t events = 0;
+    std::string head;
+};
+
+ReadChain read_chain(Connection& reader) {
+    QSqlQuery rows(reader.db());
+    rows.setForwardOnly(true);
+    EXPECT_TRUE(
+        rows.exec(QStringLiteral("SELECT sequence, utc_ms, user_id, workstation, action, object,"
+                                 " old_value, new_value, reason, previous_hash, hash"
+                                 " FROM audit_events ORDER BY sequence")));
+    const auto text = [&](int column) { return rows.value(column).toString().toStdString(); };
+    ChainCheck check;
+    while (rows.next()) {
+        check.add({{rows.value(0).toLongLong(), rows.value(1).toLongLong(), text(2), text(3),
+                    text(4), text(5), text(6), text(7), text(8)},
+                   text(9),
+                   text(10)});
+    }
+    const std::int64_t issued =
+        reader.value_of(QStringLiteral("SELECT last_sequence FROM audit_issued")).toLongLong();
+    ReadChain chain;
+    chain.broken = check.finish(issued);
+    chain.events = check.intact_rows();
+    chain.head = check.head();
+    return chain;
+}
+
+TEST_F(PgServer, FourWritersAtOnceLeaveOneUnbrokenChainInAnyTimeZone) {
+    constexpr int kWriters = 4;
+    constexpr int kEach = 25;
+    const PgAddress client = client_login("shift_pc");
+    set_zone("Europe/Berlin");
+    std::atomic<int> failures = 0;
+    std::vector<std::thread> writers;
+    for (int writer = 0; writer < kWriters; ++writer) {
+        writers.emplace_back(append_events, client, writer, kEach, std::ref(failures));
+    }
+    for (std::thread& writer : writers) {
+        writer.join();
+    }
+    EXPECT_EQ(failures, 0);
+
+    std::optional<ReadChain> first;
+    for (const char* zone : {"UTC", "Europe/Berlin"}) {
+        SCOPED_TRACE(zone);
+        set_zone(zone);
+        Connection reader(client, QStringLiteral("reader"));
+        const ReadChain chain = read_chain(reader);
+        EXPECT_FALSE(chain.broken) << chain.broken->sequence;
+        EXPECT_EQ(chain.events, kWriters * kEach);
+        if (first) {
+            EXPECT_EQ(chain.head, first->head);
+        }
+        first = chain;
+        // The local time was written in the writers' zone and names the same instant.
+        EXPECT_EQ(reader.value_of(QStringLiteral(
+                      "SELECT count(*) FROM (SELECT local_time, utc_ms,"
+                      " to_timestamp(utc_ms / 1000.0) AS t FROM audit_events) e"
+                      " WHERE right(local_time, 6) <> '+' || to_char((t AT TIME ZONE"
+                      " 'Europe/Berlin') - (t AT TIME ZONE 'UTC'), 'HH24:MI')"
+                      " OR utc_ms <> floor(extract(epoch FROM local_time::timestamptz) * 1000)")),
+                  0);
+    }
+    set_zone("UTC");
+}
+
+}  // namespace
+}  // namespace frostel::archive
