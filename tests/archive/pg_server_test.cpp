@@ -28,20 +28,15 @@ TEST(PgAddress, ReadsLibpqUrisAndNeverShowsThePassword) {
     const auto full = parse_pg_uri(
         "postgresql://ann%40lab:s%3Acr%2Ft@db.example:6543/frost%20el?sslmode=require", why);
     ASSERT_TRUE(full) << why;
-    EXPECT_EQ(full->user, "ann@lab");
-    EXPECT_EQ(full->password, "s:cr/t");
-    EXPECT_EQ(full->host, "db.example");
-    EXPECT_EQ(full->port, 6543);
-    EXPECT_EQ(full->database, "frost el");
+    EXPECT_EQ(std::tie(full->user, full->password, full->host, full->port, full->database),
+              std::tuple("ann@lab", "s:cr/t", "db.example", 6543, "frost el"));
     ASSERT_EQ(full->options.size(), 1u);
     EXPECT_EQ(full->options[0].second, "require");
     EXPECT_EQ(full->shown, "postgresql://ann%40lab@db.example:6543/frost%20el?sslmode=require");
 
     const auto socket = parse_pg_uri("postgres:///archive?host=/run/pg&port=5433", why);
     ASSERT_TRUE(socket) << why;
-    EXPECT_EQ(socket->host, "/run/pg");
-    EXPECT_EQ(socket->port, 5433);
-    EXPECT_EQ(socket->user, "");
+    EXPECT_EQ(std::tie(socket->host, socket->port, socket->user), std::tuple("/run/pg", 5433, ""));
     EXPECT_FALSE(socket->password) << "libpq's PGPASSWORD and ~/.pgpass apply";
     const auto ipv6 = parse_pg_uri("postgresql://[::1]:5432/a", why);
     ASSERT_TRUE(ipv6) << why;
@@ -141,8 +136,7 @@ class PgServer : public ::testing::Test {
         owner_ = std::make_unique<Connection>(superuser_, QStringLiteral("owner"));
         const PgMigration migration = migrate_pg_schema(owner_->db(), schema_at_start());
         ASSERT_TRUE(migration.error.isEmpty()) << migration.error.toStdString();
-        EXPECT_EQ(migration.from, 0);
-        EXPECT_EQ(migration.to, schema_at_start());
+        EXPECT_EQ(std::tuple(migration.from, migration.to), std::tuple(0, schema_at_start()));
     }
 
     void TearDown() override { owner_.reset(); }
@@ -178,8 +172,8 @@ TEST_F(PgServer, MigratingAgainChangesNothingAndANewerSchemaIsRefused) {
     ASSERT_FALSE(before.empty() || before.starts_with('!')) << before;
     const PgMigration again = migrate_pg_schema(owner_->db());
     EXPECT_TRUE(again.error.isEmpty()) << again.error.toStdString();
-    EXPECT_EQ(again.from, pg_schema_version());
-    EXPECT_EQ(again.to, pg_schema_version());
+    EXPECT_EQ(std::tuple(again.from, again.to),
+              std::tuple(pg_schema_version(), pg_schema_version()));
     EXPECT_EQ(owner_->answer(catalogue), before);
     EXPECT_TRUE(check_pg_schema(owner_->db()).isEmpty());
 
@@ -215,13 +209,12 @@ TEST_F(PgServer, AClientLoginReadsAndCallsButCannotWrite) {
         ++checked;
     }
     EXPECT_GE(checked, 9);
-    for (const char* table : {"sessions", "audit_events", "audit_issued", "people"}) {
-        EXPECT_EQ(client.state_of(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)),
-                  "42501")
-            << table;
-    }
     // Nobody signed in, the functions write nothing; a signature goes through its own checks.
     const std::pair<const char*, const char*> answers[] = {
+        {"INSERT INTO sessions DEFAULT VALUES", "!42501"},
+        {"INSERT INTO audit_events DEFAULT VALUES", "!42501"},
+        {"INSERT INTO audit_issued DEFAULT VALUES", "!42501"},
+        {"INSERT INTO people DEFAULT VALUES", "!42501"},
         {"SELECT password_hash FROM people", "!42501"},
         {"SELECT chain_event('x', '', '', 'signed', '', '', '', '')", "!42501"},
         {"SELECT count(*) FROM missions", "0"},
@@ -392,23 +385,16 @@ TEST_F(PgServer, EveryWriteGoesThroughItsFunctionAsTheSignedInPerson) {
 // Appends `count` events through the functions on a connection of its own.
 void append_events(const PgAddress& address, int writer, int count, std::atomic<int>& failures) {
     Connection connection(address, QStringLiteral("writer-%1").arg(writer));
-    if (!connection
-             .state_of(
-                 QStringLiteral("SELECT open_os_session(?, 'Writer', ?)"),
-                 {QStringLiteral("writer%1").arg(writer), QStringLiteral("pc-%1").arg(writer)})
-             .empty()) {
-        ++failures;
-        return;
-    }
+    const auto run = [&](const char* statement, const QVariantList& values) {
+        failures += connection.state_of(QString::fromLatin1(statement), values).empty() ? 0 : 1;
+    };
+    run("SELECT open_os_session(?, 'Writer', ?)",
+        {QStringLiteral("writer%1").arg(writer), QStringLiteral("pc-%1").arg(writer)});
     for (int n = 0; n < count; ++n) {
         // Every character the chain's text escapes, and some that it keeps as they are.
-        const QString value = QStringLiteral("CSV\nZürich\\%1\t%2").arg(writer).arg(n);
-        if (!connection
-                 .state_of(QStringLiteral("SELECT append_event('file-written', ?, '', ?, '')"),
-                           {QStringLiteral("file:/tmp/ä\t%1.csv").arg(n), value})
-                 .empty()) {
-            ++failures;
-        }
+        run("SELECT append_event('file-written', ?, '', ?, '')",
+            {QStringLiteral("file:/tmp/ä\t%1.csv").arg(n),
+             QStringLiteral("CSV\nZürich\\%1\t%2").arg(writer).arg(n)});
     }
 }
 
@@ -451,7 +437,6 @@ TEST_F(PgServer, FourWritersAtOnceLeaveOneUnbrokenChainInAnyTimeZone) {
     set_zone("Europe/Berlin");
     std::atomic<int> failures = 0;
     std::vector<std::thread> writers;
-    writers.reserve(kWriters);
     for (int writer = 0; writer < kWriters; ++writer) {
         writers.emplace_back(append_events, client, writer, kEach, std::ref(failures));
     }
@@ -460,7 +445,7 @@ TEST_F(PgServer, FourWritersAtOnceLeaveOneUnbrokenChainInAnyTimeZone) {
     }
     EXPECT_EQ(failures, 0);
 
-    std::optional<ReadChain> first;
+    std::vector<std::string> heads;
     for (const char* zone : {"UTC", "Europe/Berlin"}) {
         SCOPED_TRACE(zone);
         set_zone(zone);
@@ -468,10 +453,7 @@ TEST_F(PgServer, FourWritersAtOnceLeaveOneUnbrokenChainInAnyTimeZone) {
         const ReadChain chain = read_chain(reader);
         EXPECT_FALSE(chain.broken) << chain.broken->sequence;
         EXPECT_EQ(chain.events, kWriters * kEach);
-        if (first) {
-            EXPECT_EQ(chain.head, first->head);
-        }
-        first = chain;
+        heads.push_back(chain.head);
         // The local time was written in the writers' zone and names the same instant.
         EXPECT_EQ(reader.answer(QStringLiteral(
                       "SELECT count(*) FROM (SELECT local_time, utc_ms,"
@@ -481,6 +463,7 @@ TEST_F(PgServer, FourWritersAtOnceLeaveOneUnbrokenChainInAnyTimeZone) {
                       " OR utc_ms <> floor(extract(epoch FROM local_time::timestamptz) * 1000)")),
                   "0");
     }
+    EXPECT_EQ(heads.front(), heads.back());
     set_zone("UTC");
 }
 
@@ -502,13 +485,11 @@ TEST_F(PgServerOfTheFirstSchema, MigratingOnKeepsTheRecordsAndTheChain) {
 
     const PgMigration migration = migrate_pg_schema(owner_->db());
     EXPECT_TRUE(migration.error.isEmpty()) << migration.error.toStdString();
-    EXPECT_EQ(migration.from, 1);
-    EXPECT_EQ(migration.to, pg_schema_version());
+    EXPECT_EQ(std::tuple(migration.from, migration.to), std::tuple(1, pg_schema_version()));
 
     const ReadChain after = read_chain(client);
     EXPECT_FALSE(after.broken);
-    EXPECT_EQ(after.events, before.events);
-    EXPECT_EQ(after.head, before.head);
+    EXPECT_EQ(std::tie(after.events, after.head), std::tie(before.events, before.head));
     // The record the first schema kept is the one the same download comes back to.
     EXPECT_EQ(client.answer(QString::fromLatin1(KeptDownload::kCall), download.values()), "1");
     EXPECT_EQ(client.answer(QStringLiteral("SELECT count(*) FROM missions")), "1");
