@@ -6,10 +6,12 @@
 #include <QCryptographicHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QVariant>
 #include <atomic>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,40 +28,150 @@
 namespace frostel::archive {
 namespace {
 
-TEST(PgAddress, ReadsLibpqUrisAndNeverShowsThePassword) {
-    std::string why;
-    const auto full = parse_pg_uri(
-        "postgresql://ann%40lab:s%3Acr%2Ft@db.example:6543/frost%20el?sslmode=require", why);
-    ASSERT_TRUE(full) << why;
-    EXPECT_EQ(std::tie(full->user, full->password, full->host, full->port, full->database),
-              std::tuple("ann@lab", "s:cr/t", "db.example", 6543, "frost el"));
-    ASSERT_EQ(full->options.size(), 1u);
-    EXPECT_EQ(full->options[0].second, "require");
-    EXPECT_EQ(full->shown, "postgresql://ann%40lab@db.example:6543/frost%20el?sslmode=require");
+using Settings = std::vector<std::pair<std::string, std::string>>;
 
-    const auto socket = parse_pg_uri("postgres:///archive?host=/run/pg&port=5433", why);
-    ASSERT_TRUE(socket) << why;
-    EXPECT_EQ(std::tie(socket->host, socket->port, socket->user), std::tuple("/run/pg", 5433, ""));
-    EXPECT_FALSE(socket->password) << "libpq's PGPASSWORD and ~/.pgpass apply";
-    const auto ipv6 = parse_pg_uri("postgresql://[::1]:5432/a", why);
-    ASSERT_TRUE(ipv6) << why;
-    EXPECT_EQ(ipv6->host, "::1");
-
-    for (const char* refused : {
-             "mysql://u@h/db",
-             "postgresql://u:hunter2secret@h",
-             "postgresql://u:hunter2secret@h:99999/db",
-             "postgresql://u:hunter2secret@h/db?colour=blue",
-             "postgresql://u:hunter2secret@h/d%zzb",
-             "postgresql://u@h/db?password=hunter2secret&port=x",
-         }) {
-        why.clear();
-        EXPECT_FALSE(parse_pg_uri(refused, why)) << refused;
-        EXPECT_FALSE(why.empty()) << refused;
-        EXPECT_EQ(why.find("hunter2secret"), std::string::npos) << why;
+// Every form libpq reads: what it comes to, and the URI it is shown as, which libpq reads the
+// same but for the secrets it leaves out.
+TEST(PgAddress, ReadsEveryFormLibpqReads) {
+    const struct {
+        const char* address;
+        const char* host;
+        const char* user;
+        const char* database;
+        Settings options;
+        Settings secrets;
+        const char* shown;
+    } cases[] = {
+        {"postgresql://ann%40lab:s%3Acr%2Ft@db.example:6543/frost%20el?sslmode=require",
+         "db.example",
+         "ann@lab",
+         "frost el",
+         {{"port", "6543"}, {"sslmode", "require"}},
+         {{"password", "s:cr/t"}},
+         "postgresql://ann%40lab@db.example:6543/frost%20el?sslmode=require"},
+        {"postgres:///archive?host=/run/pg&port=5433",
+         "/run/pg",
+         "",
+         "archive",
+         {{"port", "5433"}},
+         {},
+         "postgresql:///archive?host=/run/pg&port=5433"},
+        {"postgresql://[::1]:5432/a",
+         "::1",
+         "",
+         "a",
+         {{"port", "5432"}},
+         {},
+         "postgresql://[::1]:5432/a"},
+        {"postgresql://h1:5432,h2:5433/a?target_session_attrs=read-write",
+         "h1,h2",
+         "",
+         "a",
+         {{"port", "5432,5433"}, {"target_session_attrs", "read-write"}},
+         {},
+         "postgresql:///a?host=h1,h2&port=5432,5433&target_session_attrs=read-write"},
+        {"postgresql://u@h/db?password=pw&application_name=ward%203",
+         "h",
+         "u",
+         "db",
+         {{"application_name", "ward 3"}},
+         {{"password", "pw"}},
+         "postgresql://u@h/db?application_name=ward%203"},
+        {"postgresql://h/db?sslkey=/k&sslpassword=kp",
+         "h",
+         "",
+         "db",
+         {{"sslkey", "/k"}},
+         {{"sslpassword", "kp"}},
+         "postgresql://h/db?sslkey=/k"},
+        {"host=/run/pg dbname=archive",
+         "/run/pg",
+         "",
+         "archive",
+         {},
+         {},
+         "postgresql:///archive?host=/run/pg"},
+        {" dbname = 'frost el' user=ann password='se cr\\'et'",
+         "",
+         "ann",
+         "frost el",
+         {},
+         {{"password", "se cr'et"}},
+         "postgresql://ann@/frost%20el"},
+        {"service=frostel",
+         "",
+         "",
+         "",
+         {{"service", "frostel"}},
+         {},
+         "postgresql://?service=frostel"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        const std::optional<PgAddress> address = parse_pg_uri(c.address, why);
+        if (!address) {
+            ADD_FAILURE() << c.address << ": " << why;
+            continue;
+        }
+        EXPECT_EQ(std::tie(address->host, address->user, address->database, address->options),
+                  std::tuple(c.host, c.user, c.database, c.options))
+            << c.address;
+        EXPECT_EQ(address->secrets, c.secrets) << c.address;
+        EXPECT_EQ(address->shown, c.shown) << c.address;
+        const std::optional<PgAddress> again = parse_pg_uri(address->shown, why);
+        EXPECT_TRUE(again && again->host == address->host && again->user == address->user &&
+                    again->database == address->database && again->options == address->options &&
+                    again->secrets.empty())
+            << address->shown;
     }
-    EXPECT_TRUE(looks_like_pg_uri("postgresql://h/db"));
-    EXPECT_FALSE(looks_like_pg_uri("/data/archive.sqlite"));
+}
+
+// Refused, with a reason that never quotes the password, however the address carries it and
+// whatever libpq quotes of it in its own reason.
+TEST(PgAddress, RefusesWithoutQuotingThePassword) {
+    const struct {
+        const char* address;
+        const char* said;
+    } cases[] = {
+        {"mysql://u:hunter2secret@h/db", "a postgresql:// URI or libpq's settings"},
+        {"postgresql://u:hunter2secret@[::1/db", "matching \"]\" in IPv6 host address"},
+        {"postgresql://u:hunter2secret@[::1]x/db", "unexpected character \"...\""},
+        {"postgresql://u:hunter2secret@h/db?colour=blue", "parameter: \"colour\""},
+        {"postgresql://u:hunter2secret%zz@h/db", "token: \"...\""},
+        {"postgresql://u@h/db?password=hunter2secret%00", "value: \"...\""},
+        {"postgresql://u@h/db?hunter2secret", "parameter: \"...\""},
+        {"postgresql://u:hunter2\"secret@[::1/db", "when looking for matching"},
+        {"host=h user=ann hunter2secret", R"(missing "=" after "...")"},
+        {"host=h password=hunter2secret colour=blue", "option \"colour\""},
+        {"host=h password='hunter2secret", "unterminated quoted string"},
+        {"host=h password=hunter2secret options='-c a=1;b=2'", "its options holds a semicolon"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_FALSE(parse_pg_uri(c.address, why)) << c.address;
+        EXPECT_NE(why.find(c.said), std::string::npos) << c.address << ": " << why;
+        EXPECT_EQ(why.find("hunter2"), std::string::npos) << why;
+    }
+}
+
+// An address is told from an archive file's path by its scheme or its first setting.
+TEST(PgAddress, ToldFromAFilesPath) {
+    const std::pair<const char*, bool> cases[] = {
+        {"postgresql://h/db", true},
+        {"postgres://h", true},
+        {"host=/run/pg dbname=a", true},
+        {" service = frostel", true},
+        {"dbname=x.sqlite", true},
+        {"/data/archive.sqlite", false},
+        {"archive=1.sqlite", false},
+        {"C:\\data\\x=1.sqlite", false},
+        {"mysql://h/db", false},
+        {"postgresql:/h/db", false},
+        {"", false},
+    };
+    for (const auto& [text, shared] : cases) {
+        EXPECT_EQ(looks_like_pg_uri(text), shared) << text;
+    }
 }
 
 using test::Connection;
@@ -92,6 +204,31 @@ TEST_F(PgServer, MigratingAgainChangesNothingAndANewerSchemaIsRefused) {
     EXPECT_EQ(migrate_pg_schema(owner_->db()).error, refusal);
     EXPECT_EQ(owner_->answer(QStringLiteral("SELECT version FROM schema_version")),
               std::to_string(newer));
+}
+
+// service=NAME reaches libpq through Qt's driver: the server and database come from the
+// service file alone.
+TEST_F(PgServer, AServiceFileNamesTheServer) {
+    QTemporaryDir folder;
+    const QString services = folder.filePath(QStringLiteral("pg_service.conf"));
+    {
+        std::ofstream file(services.toStdString());
+        file << "[frostel_archive]\nhost=" << superuser_.host << "\nuser=" << superuser_.user
+             << "\ndbname=" << superuser_.database << '\n';
+        for (const auto& [name, value] : superuser_.options) {
+            file << name << '=' << value << '\n';
+        }
+    }
+    setenv("PGSERVICEFILE", services.toUtf8().constData(), 1);
+    std::string why;
+    const std::optional<PgAddress> address = parse_pg_uri("service=frostel_archive", why);
+    ASSERT_TRUE(address) << why;
+    {
+        Connection by_service(*address, QStringLiteral("by_service"));
+        EXPECT_EQ(by_service.answer(QStringLiteral("SELECT current_database()")),
+                  superuser_.database);
+    }
+    unsetenv("PGSERVICEFILE");
 }
 
 TEST_F(PgServer, AClientLoginReadsAndCallsButCannotWrite) {
