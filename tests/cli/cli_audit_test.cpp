@@ -287,6 +287,57 @@ TEST_F(AuditCommands, AnArchiveFileOrASharedArchiveNamedByArchive) {
     EXPECT_THAT(cli("list"), exits(0, ""));
 }
 
+// "archive use" points a program folder at another archive only once that archive opens, and
+// never keeps a password; the archive in use until then enters the change.
+TEST_F(AuditCommands, ArchiveUseSetsTheProgramFoldersArchiveOnlyWhenItOpens) {
+    const fs::path program = folder / "program";
+    fs::create_directories(program);
+    fs::create_directories(folder / "other");
+    archive_a_record(QString::fromStdString(archive_file("other").string()));
+    { std::ofstream(folder / "notes.sqlite") << "not an archive\n"; }
+    place = {"--program-folder", program.string(), "--data-folder", (folder / "kept").string()};
+    const auto setting = [&] {
+        return platform::read_archive_setting(QString::fromStdString(program.string()))
+            .toStdString();
+    };
+    struct Case {
+        const char* name;
+        std::string location;
+        int exit_code;
+        std::string said;
+    };
+    const std::string other = archive_file("other").string();
+    for (const Case& refused :
+         {Case{"no archive", (folder / "notes.sqlite").string(), 1, "cannot be used"},
+          Case{"a password", "postgresql://ward:s3cret@localhost/frostel", 1, "password"},
+          Case{"no address", "postgresql://", 1, "the archive was not changed"}}) {
+        const ProcessResult run = as("", {"archive", "use", refused.location});
+        EXPECT_THAT(run, exits(refused.exit_code, "", HasSubstr(refused.said))) << refused.name;
+        EXPECT_THAT(run.err, Not(HasSubstr("s3cret"))) << refused.name;
+        EXPECT_EQ(setting(), "") << refused.name;
+    }
+    EXPECT_THAT(as("", {"archive", "use", other}), exits(0, "ARCHIVE IN USE: " + other + "\n"));
+    EXPECT_EQ(setting(), other);
+    EXPECT_THAT(audit("kept", {"list"}).out,
+                HasSubstr("setting-changed\tsetting:shared archive\t\t" + other));
+    EXPECT_THAT(as("", {"archive", "use", ""}),
+                exits(0, "ARCHIVE IN USE: the data folder's own archive\n"));
+    EXPECT_EQ(setting(), "");
+}
+
+// With accounts on, only an administrator points the program folder at another archive.
+TEST_F(AuditCommands, OnlyAnAdministratorChoosesTheArchive) {
+    const fs::path program = folder / "program";
+    fs::create_directories(program);
+    place = {"--program-folder", program.string(), "--data-folder", (folder / "kept").string()};
+    turn_on_accounts();
+    add_person("olga", "Olga Ost", "operator");
+    EXPECT_THAT(by("olga", {"archive", "use", archive_file("kept").string()}),
+                exits(3, "", HasSubstr("may not run archive use")));
+    EXPECT_THAT(by("root", {"archive", "use", archive_file("kept").string()}),
+                exits(0, HasSubstr("ARCHIVE IN USE")));
+}
+
 TEST_F(AuditCommands, VerifyNamesTheFirstRowEditedRemovedOrMoved) {
     const std::string unguarded =
         "DROP TRIGGER audit_events_kept; DROP TRIGGER audit_events_not_removed; ";
